@@ -108,6 +108,29 @@ TEST_F(EventsTest, RequestCarriesOptionalLinesInTheirOrder) {
   EXPECT_EQ(c.Location(), "http://joe:s3cret@www.site.cn:8080/a b#frag");
 }
 
+TEST_F(EventsTest, ExtraHeaderLinesComeLastAndLinesWithLineBreaksAreLeftOut) {
+  TestHttpServer server(
+      [](const std::string&) { return Reply("HTTP/1.0 304 Not Modified", "", ""); });
+  HttpClient c;
+  ClientRecorder r;
+  c.ExtraHeaders = {"If-None-Match: \"v1\"", "X-Bad: a\r\nHost: evil", "",
+                    "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT"};
+  ASSERT_TRUE(GetFrom(c, r, server.Url("/p")));
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(server.Received()[0],
+            "GET /p HTTP/1.0\r\n"
+            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+            "User-Agent: Mozilla/3.0 (compatible)\r\n"
+            "Host: 127.0.0.1\r\n"
+            "Pragma: no-cache\r\n"
+            "If-None-Match: \"v1\"\r\n"
+            "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"
+            "\r\n");
+  EXPECT_EQ(c.StatusCode(), 304);
+  EXPECT_EQ(r.done_error, 0) << "a 304 ends the request normally";
+  EXPECT_TRUE(r.pieces.empty());
+}
+
 TEST_F(EventsTest, HeaderAndBodyInOneReadGiveOnePieceAfterHeaderEnd) {
   TestHttpServer server([](const std::string&) {
     return Reply("HTTP/1.1 200 OK", "Content-Length: 11\r\n", "hello world");
